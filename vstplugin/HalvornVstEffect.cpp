@@ -59,7 +59,7 @@ HalvornVstEffect::HalvornVstEffect (HostCallback callback)
 
 HalvornVstEffect::~HalvornVstEffect()
 {
-    // Deleted with JUCE held, so no message to the processor's listeners is being delivered meanwhile.
+    // Deleted with JUCE owned, so no message to the processor's listeners is being delivered meanwhile.
     // The editor goes first.
     closeEditor();
     processor->removeListener (this);
@@ -73,9 +73,9 @@ long long HalvornVstEffect::dispatchFromHost (AEffect* record, std::int32_t opco
         return dispatchEffectClass (record, opcode, index, value, ptr, opt);
 
     // The host lets go of the record with this call and hears nothing more from the effect. The effect
-    // itself goes with JUCE held, so not while another host thread is delivering its messages, nor
+    // itself goes with JUCE owned, so not while another host thread is delivering its messages, nor
     // while its own editor's request to the host is under way on this thread's stack: then the thread
-    // that holds JUCE deletes it before its call into the plug-in returns.
+    // that owns JUCE deletes it before its call into the plug-in returns.
     auto* effect = static_cast<HalvornVstEffect*> (record->effectObject);
     effect->dispatcher (opcode, index, value, ptr, opt);
     effect->openHost = nullptr;

@@ -69,15 +69,15 @@ private:
 
     void updateRealtimeMode();
 
-    // Closes the effect with JUCE held and passes every other opcode on.
+    // Closes the effect with JUCE owned and passes every other opcode on.
     static long long dispatchFromHost (AEffect* record, std::int32_t opcode, std::int32_t index, long long value,
                                        void* ptr, float opt);
     // The base calls the host through here, which stops at the host's close and lets other host threads
-    // know when the thread that holds JUCE is inside a call to the host.
+    // know when the thread that owns JUCE is inside a call to the host.
     static long long callHostWhileOpen (AEffect* record, std::int32_t opcode, std::int32_t index, long long value,
                                         void* ptr, float opt);
 
-    // Editor work, done by the host thread that holds JUCE.
+    // Editor work, done by the host thread that owns JUCE.
     long long queryEditorBounds (EditorRect** rect);
     long long openEditor (void* hostWindow);
     void closeEditor();
@@ -88,7 +88,7 @@ private:
     // Declared before what needs JUCE, so that JUCE outlives it.
     ScopedJuceRuntime juceRuntime;
     std::unique_ptr<MyAudioProcessor> processor;
-    // Touched only by the host thread that holds JUCE.
+    // Touched only by the host thread that owns JUCE.
     std::unique_ptr<VstEditorWindow> editorWindow;
     // The editor's bounds as the host last asked for them. Hosts may read them through the pointer
     // they were given long after the editor has gone.

@@ -9,14 +9,12 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cassert>
 #include <condition_variable>
 #include <deque>
 #include <list>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -33,15 +31,6 @@ namespace
 // Rounds of ready event sources that one delivery serves at most, so that a source that keeps
 // becoming ready cannot hold the host's thread.
 constexpr int maxDeliveryRounds = 8;
-
-// Handed-over work that may wait for its runner before a new instance waits for it in turn: enough to
-// keep closes from waiting for each other's hand-over, few enough that closed instances cannot pile up
-// faster than they are freed.
-constexpr std::size_t maxWorkBeforeNewInstancesWait = 64;
-
-// How long JUCE stays as the last editor left it before it starts afresh: an editor opened again soon
-// finds JUCE ready.
-constexpr auto juceKeptAfterLastEditor = std::chrono::seconds (1);
 
 using Lock = std::unique_lock<std::mutex>;
 
@@ -85,42 +74,31 @@ struct WorkQueue
             whileInside.push_back (std::prev (inOrder.end()));
     }
 
-    // Moves all of `later` behind this queue's work, or all of `earlier` ahead of it; the work itself
-    // stays where it is in memory.
+    // Moves all of `later` behind this queue's work; the work itself stays where it is in memory.
     void appendAll (WorkQueue& later)
     {
         inOrder.splice (inOrder.end(), later.inOrder);
         whileInside.insert (whileInside.end(), later.whileInside.begin(), later.whileInside.end());
         later.whileInside.clear();
     }
-
-    void prependAll (WorkQueue& earlier)
-    {
-        inOrder.splice (inOrder.begin(), earlier.inOrder);
-        whileInside.insert (whileInside.begin(), earlier.whileInside.begin(), earlier.whileInside.end());
-        earlier.whileInside.clear();
-    }
 };
 
-// Handed-over work that is running, on the stack of the thread that runs it. Work it leaves for after
-// unwinding goes where it stood, ahead of anything asked after it: a window closed for another
-// thread is deleted before an instance whose deletion that thread asked for next.
+// Handed-over work that is running, on the stack of the owner that runs it.
 struct RunningWork
 {
     WorkList::iterator item;
     RunningWork* outer;
 };
 
-// Who owns JUCE, and the runtime's life. Guarded by `lock`. `holderId` is also read without it, by a
-// thread asking whether it holds JUCE itself, which only that thread can change; `owner`, by the own
-// thread asking between two pieces of work whether a host thread wants JUCE.
+// Who owns JUCE, and the runtime's life. Guarded by `lock`. `ownerId` is also read without it, by a
+// thread asking whether it owns JUCE itself, which only that thread can change.
 struct Runtime
 {
     std::mutex lock;
     // Every wait names its whole condition. The own thread waits on ownThreadTurn, signalled when JUCE
-    // goes back to it, when work is left for it and when the runtime stops; host threads wait on
-    // changed, signalled at every other change that their waits depend on. So delivering to an open
-    // editor does not wake the paused own thread.
+    // goes back to it and when the runtime stops; host threads wait on changed, signalled at every
+    // other change that their waits depend on. So delivering to an open editor does not wake the
+    // paused own thread.
     std::condition_variable ownThreadTurn;
     std::condition_variable changed;
     // Wakes the own thread from its wait for JUCE's event sources; made once, like the runtime.
@@ -131,30 +109,28 @@ struct Runtime
     // Host threads inside one of the runtime's calls, which may still use it after letting go of JUCE.
     int hostThreadsInside = 0;
 
-    std::atomic<Owner> owner { Owner::ownThread };
-    std::atomic<std::thread::id> holderId {};
-    // The holder's calls into the plug-in under way, nested ones included, and its calls to the host.
-    int holderDepth = 0;
-    int holderCallsToHost = 0;
-    // Work handed over for whoever holds JUCE next.
+    Owner owner = Owner::ownThread;
+    std::atomic<std::thread::id> ownerId {};
+    // The owning host thread's calls into the plug-in under way, nested ones included, and its calls
+    // to the host.
+    int ownerDepth = 0;
+    int ownerCallsToHost = 0;
+    // Work handed to the owning host thread while it was inside a call to the host.
     WorkQueue handedOver;
-    // What the thread holding JUCE, the own thread included, has taken over to run, and the piece of it
-    // running now; touched by that thread alone.
+    // What the owner has taken over to run, and the piece of it running now; touched by the owner
+    // alone.
     WorkQueue claimed;
     RunningWork* running = nullptr;
 
-    // The own thread is JUCE's message thread and running JUCE's messages or left work: while it owns
-    // JUCE, and on until it has finished the piece in hand for a host thread that takes it.
-    bool ownThreadRunsJuce = false;
+    // The own thread is JUCE's message thread, delivering or waiting for JUCE's events: while it owns
+    // JUCE, and on until it has finished the message in hand for a host thread that takes it.
+    bool ownThreadServesJuce = false;
     int editorWindows = 0;
-    bool editorsSinceJuceStarted = false;
-    std::chrono::steady_clock::time_point lastEditorGone;
     std::thread ownThread;
-    std::thread::id ownThreadId;
 };
 
 // Made once and never deleted, since the library stays loaded: a host that exits with instances still
-// open leaves it, and the own thread waiting on it, alone.
+// open leaves it, and the own thread asleep on it, alone.
 Runtime& runtime()
 {
     static auto* const instance = new Runtime();
@@ -163,30 +139,28 @@ Runtime& runtime()
 
 bool ownThreadHasWork (const Runtime& state)
 {
-    return state.owner == Owner::ownThread || state.phase == Phase::stopping
-           || (state.owner == Owner::nobody && ! state.handedOver.empty());
+    return state.owner == Owner::ownThread || state.phase == Phase::stopping;
 }
 
 // Every change of owner goes through here.
-void setOwner (Runtime& state, Owner owner, std::thread::id holder = {})
+void setOwner (Runtime& state, Owner owner, std::thread::id ownerId = {})
 {
     state.owner = owner;
-    state.holderId = holder;
+    state.ownerId = ownerId;
     state.changed.notify_all();
     if (ownThreadHasWork (state))
         state.ownThreadTurn.notify_one();
 }
 
-bool isHeldByCaller (const Runtime& state)
+bool isOwnedByCaller (const Runtime& state)
 {
-    return state.owner == Owner::hostThread && state.holderId.load() == std::this_thread::get_id();
+    return state.owner == Owner::hostThread && state.ownerId.load() == std::this_thread::get_id();
 }
 
-// The own thread goes on holding JUCE, inside the message or the piece of work in hand, while a host
-// thread that takes it waits for it.
-bool isOwnThreadRunningJuce (const Runtime& state)
+// A JUCE message that the own thread delivers may ask for work with JUCE: it already has it.
+bool callerIsOwnThreadServingJuce (const Runtime& state)
 {
-    return state.ownThreadRunsJuce && state.ownThreadId == std::this_thread::get_id();
+    return state.ownThreadServesJuce && state.ownThread.get_id() == std::this_thread::get_id();
 }
 
 // Wakes the plug-in's own thread from its wait for JUCE's event sources.
@@ -195,26 +169,25 @@ void wakeOwnThread (const Runtime& state)
     eventfd_write (state.ownThreadWakeUp, 1);
 }
 
-// Sleeps until one of JUCE's event sources is ready or the own thread is woken, or for at most
-// `timeoutMs` if that is not negative. JUCE's own wait gives up every two seconds; this one waits as
-// long as nothing happens, so an idle plug-in costs nothing.
-void waitForJuceEvents (const Runtime& state, int timeoutMs)
+// Sleeps until one of JUCE's event sources is ready or the own thread is woken. JUCE's own wait gives
+// up every two seconds; this one waits as long as nothing happens, so an idle plug-in costs nothing.
+void waitForJuceEvents (const Runtime& state)
 {
     std::vector<pollfd> sources { { state.ownThreadWakeUp, POLLIN, 0 } };
     for (const auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
         sources.push_back ({ fd, POLLIN, 0 });
 
-    poll (sources.data(), sources.size(), timeoutMs);
+    poll (sources.data(), sources.size(), -1);
 
     eventfd_t wakeUps = 0;
     eventfd_read (state.ownThreadWakeUp, &wakeUps);
 }
 
-// Milliseconds until JUCE starts afresh, rounded up so that the wait does not end just short of it.
-int untilJuceRestart (const Runtime& state)
+void deliverJuceMessages()
 {
-    const auto left = state.lastEditorGone + juceKeptAfterLastEditor - std::chrono::steady_clock::now();
-    return static_cast<int> (std::max<std::chrono::milliseconds::rep> (0, std::chrono::ceil<std::chrono::milliseconds> (left).count()));
+    for (int round = 0; round < maxDeliveryRounds && juce::dispatchNextMessageOnSystemQueue (true); ++round)
+    {
+    }
 }
 
 // Wakes the own thread from waitForJuceEvents whenever JUCE's event sources change, such as when the
@@ -243,110 +216,86 @@ void runInItsPlace (Runtime& state, WorkList::iterator item)
 }
 
 // Runs what was handed over before this call, in order, and what that work leaves for later in its
-// place; without `unwound`, only the work that may run while the caller is still inside a call. Work
-// handed over from now on is not the caller's. The caller holds JUCE; the lock is taken twice, however
-// much work there is. Stops early once `goOn` says so.
-template <typename GoOn>
-void runHandedOver (Runtime& state, Lock& lock, bool unwound, GoOn goOn)
+// place; without `unwound`, only the work that may run while the owner is still inside a call. Work
+// handed over from now on is not part of this batch. The caller owns JUCE; the lock is taken twice,
+// however much work there is.
+void runHandedOver (Runtime& state, Lock& lock, bool unwound)
 {
     auto& claimed = state.claimed;
-    if (! state.handedOver.empty())
-    {
-        claimed.appendAll (state.handedOver);
-        state.changed.notify_all();
-    }
+    claimed.appendAll (state.handedOver);
     lock.unlock();
 
-    while (goOn())
+    if (unwound)
     {
-        if (unwound && ! claimed.empty())
+        while (! claimed.empty())
         {
             const auto first = claimed.inOrder.begin();
             if (! first->afterUnwinding)
                 claimed.whileInside.pop_front();
             runInItsPlace (state, first);
         }
-        else if (! unwound && ! claimed.whileInside.empty())
+    }
+    else
+    {
+        while (! claimed.whileInside.empty())
         {
             const auto first = claimed.whileInside.front();
             claimed.whileInside.pop_front();
             runInItsPlace (state, first);
-        }
-        else
-        {
-            break;
         }
     }
 
     lock.lock();
 }
 
-void runHandedOver (Runtime& state, Lock& lock, bool unwound)
+// Work the owner leaves for after its outermost call has returned. Inside a piece of handed-over work
+// it goes where that piece stands, ahead of anything asked after it: a window closed for another
+// thread is deleted before an instance whose deletion that thread asked for next. Only such work
+// reaches the running piece's place, so nothing there needs the index of work that may run inside.
+void leaveForAfterUnwinding (Runtime& state, std::function<void()> work)
 {
-    runHandedOver (state, lock, unwound, [] { return true; });
-}
-
-void handOver (Runtime& state, std::function<void()> work, bool afterUnwinding)
-{
-    if (isHeldByCaller (state) && state.running != nullptr)
-        state.claimed.inOrder.insert (state.running->item, { std::move (work), afterUnwinding });
+    if (state.running != nullptr)
+        state.claimed.inOrder.insert (state.running->item, { std::move (work), true });
     else
-        state.handedOver.append (std::move (work), afterUnwinding);
+        state.handedOver.append (std::move (work), true);
 }
 
-// The caller becomes the holder, with `callsUnderWay` of its calls into the plug-in. From the own
-// thread it waits until that thread has finished the message or the piece of work in hand: that thread
-// never calls the host. Then it runs what was handed over before, as far as its calls under way allow:
-// a close asked before this call closes the old editor, not one this call makes.
+// Waits while another host thread owns JUCE and runs only the plug-in's own code. True once nobody
+// else does; false while the owner is inside a call to the host, which may be waiting for the caller.
+bool waitUntilNoOtherHostThreadOwns (Runtime& state, Lock& lock)
+{
+    state.changed.wait (lock, [&state] { return state.owner != Owner::hostThread || state.ownerCallsToHost > 0; });
+    return state.owner != Owner::hostThread;
+}
+
+// The caller becomes the owner, with `callsUnderWay` of its calls into the plug-in. From the own
+// thread it waits until that thread has finished the message in hand: that thread never calls the
+// host. Nothing is left handed over while no host thread owns JUCE.
 void take (Runtime& state, Lock& lock, int callsUnderWay)
 {
+    assert (state.handedOver.empty() && state.claimed.empty());
     setOwner (state, Owner::hostThread, std::this_thread::get_id());
-    state.holderDepth = callsUnderWay;
+    state.ownerDepth = callsUnderWay;
 
-    if (state.ownThreadRunsJuce)
+    if (state.ownThreadServesJuce)
     {
         wakeOwnThread (state);
-        state.changed.wait (lock, [&state] { return ! state.ownThreadRunsJuce; });
+        state.changed.wait (lock, [&state] { return ! state.ownThreadServesJuce; });
     }
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    runHandedOver (state, lock, callsUnderWay == 0);
 }
 
-// Takes JUCE or nests in it for a host thread counted inside. With another host thread holding it,
-// the caller gives up, or waits while that thread runs only the plug-in's own code.
-bool hold (Runtime& state, Lock& lock, bool waitForHolder)
-{
-    for (;;)
-    {
-        if (state.owner != Owner::hostThread)
-        {
-            take (state, lock, 1);
-            return true;
-        }
-
-        if (isHeldByCaller (state))
-        {
-            // Whatever was asked before this call comes first, as when JUCE is taken.
-            ++state.holderDepth;
-            runHandedOver (state, lock, false);
-            return true;
-        }
-
-        if (! waitForHolder || state.holderCallsToHost > 0)
-            return false;
-
-        state.changed.wait (lock);
-    }
-}
-
-// The holder's outermost call has ended: it does the work handed to it so far and lets go. Work handed
-// over from now on goes to whoever holds JUCE next. With no editor left that is the own thread, and
-// the caller goes on only once that thread has claimed it, or a host thread has taken it first, since
-// JUCE reads which thread is its message thread without a lock. With an editor open it is the next
-// host thread to take JUCE, or the own thread if work is left and none comes first.
+// The owner's outermost call has ended: it does all the work handed to it, and lets go. Each batch is
+// what was handed over before it; a later batch comes only from threads that handed work over while
+// the owner called the host from inside the batch before, and left without waiting for it. With no
+// editor left, JUCE goes back to the own thread, and the caller goes on only once that thread has
+// claimed it, or a host thread has taken it first, since JUCE reads which thread is its message
+// thread without a lock. With an editor open, JUCE waits for the next host thread to take it.
 void letGo (Runtime& state, Lock& lock)
 {
-    runHandedOver (state, lock, true);
+    do
+        runHandedOver (state, lock, true);
+    while (! state.handedOver.empty());
 
     if (state.editorWindows > 0)
     {
@@ -355,97 +304,48 @@ void letGo (Runtime& state, Lock& lock)
     }
 
     setOwner (state, Owner::ownThread);
-    state.changed.wait (lock, [&state] { return state.ownThreadRunsJuce || state.owner != Owner::ownThread; });
-}
-
-// The own thread runs what was left for it, until a host thread wants JUCE: then the rest goes back,
-// ahead of anything handed over since, for that thread to run.
-void runLeftWork (Runtime& state, Lock& lock)
-{
-    runHandedOver (state, lock, true, [&state] { return state.owner == Owner::ownThread; });
-    state.handedOver.prependAll (state.claimed);
+    state.changed.wait (lock, [&state] { return state.ownThreadServesJuce || state.owner != Owner::ownThread; });
 }
 
 void becomeMessageThread (Runtime& state)
 {
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    state.ownThreadRunsJuce = true;
+    state.ownThreadServesJuce = true;
     state.changed.notify_all();
 }
 
-// JUCE's timer thread, started by an editor's timers, wakes ten times a second for as long as JUCE
-// runs, with no editor left to time; only starting JUCE afresh ends it. The own thread holds JUCE
-// meanwhile, so a host thread that wants it waits, as for any other piece of the own thread's work.
-// Nothing outside an editor keeps anything of JUCE's GUI or message queue.
-void restartJuce (Runtime& state, Lock& lock, std::optional<EventSourceWatch>& eventSources)
-{
-    state.editorsSinceJuceStarted = false;
-    lock.unlock();
-    eventSources.reset();
-    juce::shutdownJuce_GUI();
-    juce::initialiseJuce_GUI();
-    eventSources.emplace (state);
-    lock.lock();
-    becomeMessageThread (state);
-}
-
-// JUCE's message thread while the runtime runs: it delivers JUCE's messages while JUCE is its own,
-// runs the work left for it, starts JUCE afresh a while after the last editor has gone, and sleeps
-// while there is none of that to do.
+// JUCE's message thread while the runtime runs and no host thread needs JUCE: it delivers JUCE's
+// messages, and sleeps while there are none.
 void serveUntilStopped (Runtime& state)
 {
     Lock lock (state.lock);
-    std::optional<EventSourceWatch> eventSources (std::in_place, state);
+    const EventSourceWatch eventSources (state);
     state.phase = Phase::running;
     becomeMessageThread (state);
 
     while (state.phase != Phase::stopping)
     {
-        // Work left while an editor is open is not left waiting for the next host call.
-        if (state.owner == Owner::nobody && ! state.handedOver.empty())
-            setOwner (state, Owner::ownThread);
-
         if (state.owner != Owner::ownThread)
         {
-            state.ownThreadRunsJuce = false;
+            state.ownThreadServesJuce = false;
             state.changed.notify_all();
             state.ownThreadTurn.wait (lock, [&state] { return ownThreadHasWork (state); });
             continue;
         }
 
-        if (! state.ownThreadRunsJuce)
+        if (! state.ownThreadServesJuce)
             becomeMessageThread (state);
 
-        if (! state.handedOver.empty())
-        {
-            runLeftWork (state, lock);
-        }
-        else if (state.editorWindows > 0)
-        {
-            setOwner (state, Owner::nobody);
-        }
-        else if (state.editorsSinceJuceStarted && untilJuceRestart (state) == 0)
-        {
-            restartJuce (state, lock, eventSources);
-        }
-        else
-        {
-            const auto timeoutMs = state.editorsSinceJuceStarted ? untilJuceRestart (state) : -1;
-            lock.unlock();
-            waitForJuceEvents (state, timeoutMs);
-            for (int round = 0; round < maxDeliveryRounds && juce::dispatchNextMessageOnSystemQueue (true); ++round)
-            {
-            }
-            lock.lock();
-        }
+        lock.unlock();
+        waitForJuceEvents (state);
+        deliverJuceMessages();
+        lock.lock();
     }
 
-    // No instance and no host thread is left, so nothing more can be handed over.
+    // No instance and no host thread is left: JUCE is the own thread's again, to shut down.
     setOwner (state, Owner::ownThread);
-    if (! state.ownThreadRunsJuce)
-        becomeMessageThread (state);
-    runHandedOver (state, lock, true);
-    state.ownThreadRunsJuce = false;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    state.ownThreadServesJuce = false;
 }
 
 void runOwnThread (Runtime& state)
@@ -456,7 +356,8 @@ void runOwnThread (Runtime& state)
     juce::shutdownJuce_GUI();
 }
 
-// Called by the host thread that let go of the runtime last; nothing else uses it until it has stopped.
+// Called by the host thread that leaves the runtime last; nothing else uses it until it has stopped,
+// and by then the own thread has ended, with JUCE shut down.
 void stop (Runtime& state, Lock& lock)
 {
     state.phase = Phase::stopping;
@@ -468,17 +369,14 @@ void stop (Runtime& state, Lock& lock)
     ownThread.join();
     lock.lock();
 
-    state.ownThreadId = {};
     state.phase = Phase::stopped;
     state.changed.notify_all();
 }
 
-// The one place that decides to stop: no instance left, and no host thread inside. The own thread,
-// which may have freed the last instance itself, leaves the stop to the next host thread to leave.
+// The one place that decides to stop: no instance left, and no host thread inside.
 void stopIfUnused (Runtime& state, Lock& lock)
 {
-    if (state.instances == 0 && state.hostThreadsInside == 0 && state.phase == Phase::running
-        && std::this_thread::get_id() != state.ownThreadId)
+    if (state.instances == 0 && state.hostThreadsInside == 0 && state.phase == Phase::running)
         stop (state, lock);
 }
 
@@ -493,28 +391,34 @@ void runWithJuce (std::function<void()> work, bool afterUnwinding)
     auto& state = runtime();
     Lock lock (state.lock);
 
-    const auto insideCall = isHeldByCaller (state) && state.holderDepth > 0;
-    if (isOwnThreadRunningJuce (state) || (isHeldByCaller (state) && ! (afterUnwinding && insideCall)))
+    if (callerIsOwnThreadServingJuce (state) || (isOwnedByCaller (state) && ! (afterUnwinding && state.ownerDepth > 0)))
     {
         lock.unlock();
         work();
         return;
     }
 
-    if (state.owner == Owner::hostThread)
+    if (isOwnedByCaller (state))
     {
-        handOver (state, std::move (work), afterUnwinding);
+        leaveForAfterUnwinding (state, std::move (work));
         return;
     }
 
-    // Nothing of the plug-in's is further up this thread's stack, so the work runs as unwound: what it
-    // leaves for after unwinding runs now.
     ++state.hostThreadsInside;
-    take (state, lock, 0);
-    lock.unlock();
-    work();
-    lock.lock();
-    letGo (state, lock);
+    if (waitUntilNoOtherHostThreadOwns (state, lock))
+    {
+        // Nothing of the plug-in's is further up this thread's stack, so the work runs as unwound: what
+        // it leaves for after unwinding runs now.
+        take (state, lock, 0);
+        lock.unlock();
+        work();
+        lock.lock();
+        letGo (state, lock);
+    }
+    else
+    {
+        state.handedOver.append (std::move (work), afterUnwinding);
+    }
     leave (state, lock);
 }
 } // namespace
@@ -527,20 +431,11 @@ ScopedJuceRuntime::ScopedJuceRuntime()
     ++state.instances;
     state.changed.wait (lock, [&state] { return state.phase == Phase::running || state.phase == Phase::stopped; });
     if (state.phase == Phase::running)
-    {
-        // A host that makes instances faster than its closed ones are freed waits for the freeing, as an
-        // editor request waits: only while the thread that frees them runs the plug-in's own code.
-        state.changed.wait (lock, [&state] {
-            return state.handedOver.inOrder.size() <= maxWorkBeforeNewInstancesWait || state.holderCallsToHost > 0
-                   || isHeldByCaller (state);
-        });
         return;
-    }
 
     state.phase = Phase::starting;
     setOwner (state, Owner::ownThread);
     state.ownThread = std::thread (runOwnThread, std::ref (state));
-    state.ownThreadId = state.ownThread.get_id();
     state.changed.wait (lock, [&state] { return state.phase == Phase::running; });
 }
 
@@ -554,12 +449,33 @@ ScopedJuceRuntime::~ScopedJuceRuntime()
 
 std::unique_ptr<HostJuceCall> HostJuceCall::enter()
 {
+    return enter (false);
+}
+
+std::unique_ptr<HostJuceCall> HostJuceCall::enter (bool onlyToDeliver)
+{
     auto& state = runtime();
     Lock lock (state.lock);
 
+    // Deliveries never nest, never wait for another host thread, and leave JUCE to the own thread
+    // while no editor needs the host's threads.
+    if (onlyToDeliver && (state.owner == Owner::hostThread || state.editorWindows == 0))
+        return {};
+
     ++state.hostThreadsInside;
-    if (hold (state, lock, true))
+    if (isOwnedByCaller (state))
+    {
+        // Whatever was asked before this call comes first, as when JUCE is taken.
+        ++state.ownerDepth;
+        runHandedOver (state, lock, false);
         return std::unique_ptr<HostJuceCall> (new HostJuceCall());
+    }
+
+    if (waitUntilNoOtherHostThreadOwns (state, lock))
+    {
+        take (state, lock, 1);
+        return std::unique_ptr<HostJuceCall> (new HostJuceCall());
+    }
 
     leave (state, lock);
     return {};
@@ -569,30 +485,20 @@ HostJuceCall::~HostJuceCall()
 {
     auto& state = runtime();
     Lock lock (state.lock);
-    if (--state.holderDepth == 0)
+    if (--state.ownerDepth == 0)
         letGo (state, lock);
     leave (state, lock);
 }
 
 void HostJuceCall::deliverPendingMessages (const std::function<void()>& pendingElsewhere)
 {
-    std::unique_ptr<HostJuceCall> call;
-    {
-        auto& state = runtime();
-        Lock lock (state.lock);
-        if (state.owner == Owner::hostThread || state.editorWindows == 0)
-            return;
-
-        ++state.hostThreadsInside;
-        take (state, lock, 1);
-        call.reset (new HostJuceCall());
-    }
+    const auto call = enter (true);
+    if (call == nullptr)
+        return;
 
     pendingElsewhere();
     PluginXConnection::handleQueuedEvents();
-    for (int round = 0; round < maxDeliveryRounds && juce::dispatchNextMessageOnSystemQueue (true); ++round)
-    {
-    }
+    deliverJuceMessages();
 }
 
 void HostJuceCall::run (std::function<void()> work)
@@ -605,25 +511,25 @@ void HostJuceCall::runUnwound (std::function<void()> work)
     runWithJuce (std::move (work), true);
 }
 
-ScopedCallToHost::ScopedCallToHost() : byHolder (runtime().holderId.load() == std::this_thread::get_id())
+ScopedCallToHost::ScopedCallToHost() : byOwner (runtime().ownerId.load() == std::this_thread::get_id())
 {
-    if (! byHolder)
+    if (! byOwner)
         return;
 
     auto& state = runtime();
     const std::lock_guard<std::mutex> lock (state.lock);
-    ++state.holderCallsToHost;
+    ++state.ownerCallsToHost;
     state.changed.notify_all();
 }
 
 ScopedCallToHost::~ScopedCallToHost()
 {
-    if (! byHolder)
+    if (! byOwner)
         return;
 
     auto& state = runtime();
     const std::lock_guard<std::mutex> lock (state.lock);
-    --state.holderCallsToHost;
+    --state.ownerCallsToHost;
 }
 
 HostDeliversMessages::HostDeliversMessages()
@@ -631,13 +537,11 @@ HostDeliversMessages::HostDeliversMessages()
     auto& state = runtime();
     const std::lock_guard<std::mutex> lock (state.lock);
     ++state.editorWindows;
-    state.editorsSinceJuceStarted = true;
 }
 
 HostDeliversMessages::~HostDeliversMessages()
 {
     auto& state = runtime();
     const std::lock_guard<std::mutex> lock (state.lock);
-    if (--state.editorWindows == 0)
-        state.lastEditorGone = std::chrono::steady_clock::now();
+    --state.editorWindows;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The plug-in's own connection to the X server, which JUCE opens for the editor's windows. It is
-// served by the host thread that holds JUCE while an editor is open.
+// served by the host thread that owns JUCE while an editor is open.
 namespace PluginXConnection
 {
 // Opens the connection, if it is not open yet. X errors on it are dropped before they reach the

@@ -9,7 +9,7 @@
 #include <memory>
 
 // The plug-in's editor inside the host's window: a component that holds the processor's editor and
-// embeds itself in the host's X11 window. Made, used and deleted only by the host thread that holds
+// embeds itself in the host's X11 window. Made, used and deleted only by the host thread that owns
 // JUCE; while it exists, the host's threads deliver JUCE's messages.
 class VstEditorWindow : public juce::Component,
                         private juce::Timer

@@ -70,7 +70,7 @@ struct Instance
     void postEdit (float value)
     {
         juce::MessageManager::callAsync ([this, value] {
-            // The effect is deleted with JUCE held, so while this runs it is either gone already or here
+            // The effect is deleted with JUCE owned, so while this runs it is either gone already or here
             // until this delivery ends.
             JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
             if (closing)
@@ -174,19 +174,20 @@ TEST (EffectThreads, AHolderRunsTheClosesHandedToItInTimeLinearInTheirNumber)
     idled.close();
 }
 
-// Work handed over while the GUI thread finishes what it was handed before is not the GUI thread's.
-// With an editor open and no host thread calling again, it still runs, on the plug-in's own thread.
-TEST (EffectThreads, WorkHandedOverAsTheHolderLetsGoRunsWithoutAnotherHostCall)
+// The GUI thread finishes what it was handed while it was inside a host callback, and calls its host
+// again from inside that work; meanwhile another thread hands it more. That work runs too, on the GUI
+// thread, before its idle call returns: nothing is left to run after the host's calls have returned.
+TEST (EffectThreads, WorkHandedOverAsTheOwnerLetsGoRunsBeforeItsCallReturns)
 {
-    constexpr auto generousBound = std::chrono::seconds (5);
-
     Instance idled;
     ASSERT_TRUE (idled.openEditor());
-    std::atomic<bool> handedOver { false }, laterWorkRan { false };
+    std::atomic<bool> handedOver { false };
+    std::atomic<std::thread::id> laterWorkRanOn {};
     idled.onAutomation = [&] {
         std::thread ([&] {
             HostJuceCall::run ([&] {
-                std::thread ([&] { HostJuceCall::run ([&] { laterWorkRan = true; }); }).join();
+                const ScopedCallToHost callingTheHostAgain;
+                std::thread ([&] { HostJuceCall::run ([&] { laterWorkRanOn = std::this_thread::get_id(); }); }).join();
             });
         }).join();
         handedOver = true;
@@ -194,10 +195,7 @@ TEST (EffectThreads, WorkHandedOverAsTheHolderLetsGoRunsWithoutAnotherHostCall)
     idled.postEdit (0.5f);
     idleUntil (idled, [&] { return handedOver.load(); });
 
-    const auto deadline = std::chrono::steady_clock::now() + generousBound;
-    while (! laterWorkRan && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    EXPECT_TRUE (laterWorkRan);
+    EXPECT_EQ (laterWorkRanOn.load(), std::this_thread::get_id());
     idled.close();
 }
 

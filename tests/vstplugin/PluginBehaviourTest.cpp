@@ -2,6 +2,8 @@
 #include "EffectEditor.h"
 #include "SpeakerArrangement.h"
 
+#include <sys/syscall.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class PluginBehaviour : public ::testing::Test
 {
@@ -326,32 +329,80 @@ static long statusValue (const std::filesystem::path& status, const std::string&
     return 0;
 }
 
-// How often the plug-in's threads, and JUCE's, have been switched to so far.
-static long contextSwitchesOfPluginThreads()
+// The /proc folders of the plug-in's threads and JUCE's, by the names they give themselves.
+static std::vector<std::filesystem::path> pluginThreads()
 {
-    long switches = 0;
+    std::vector<std::filesystem::path> threads;
     for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
     {
         std::ifstream nameFile (task.path() / "comm");
         std::string name;
         std::getline (nameFile, name);
         if (name.rfind ("Halvorn", 0) == 0 || name.rfind ("JUCE", 0) == 0)
-            switches += statusValue (task.path() / "status", "voluntary_ctxt_switches")
-                        + statusValue (task.path() / "status", "nonvoluntary_ctxt_switches");
+            threads.push_back (task.path());
     }
+    return threads;
+}
+
+static std::string firstWordOf (const std::filesystem::path& file)
+{
+    std::ifstream stream (file);
+    std::string word;
+    stream >> word;
+    return word;
+}
+
+// How often the plug-in's threads, and JUCE's, have been switched to so far.
+static long contextSwitchesOfPluginThreads()
+{
+    long switches = 0;
+    for (const auto& thread : pluginThreads())
+        switches += statusValue (thread / "status", "voluntary_ctxt_switches")
+                    + statusValue (thread / "status", "nonvoluntary_ctxt_switches");
     return switches;
 }
 
-// Instances that a host has loaded, changed and left alone, with no editor open any more: no thread
-// of theirs wakes, once the last editor has been closed for a second.
-TEST_F (PluginBehaviour, InstancesWithNoEditorOpenWakeNoThread)
+// Whether a number read from a thread's syscall file is a poll, which the plug-in's own thread sleeps in.
+static bool isPollCall (const std::string& call)
 {
-    EditorRect* rect = nullptr;
-    ASSERT_NE (plugin->dispatch (EffectOpcode::editorQueryBounds, 0, 0, &rect), 0);
-    plugin->dispatch (EffectOpcode::editorIdleTick);
-    plugin->dispatch (EffectOpcode::editorCloseView);
+#ifdef SYS_poll
+    if (call == std::to_string (SYS_poll))
+        return true;
+#endif
+    return call == std::to_string (SYS_ppoll);
+}
 
+// Whether every thread of the plug-in's and JUCE's sleeps in a system call, the plug-in's own thread in
+// its wait for JUCE's events. A thread that something has woken is runnable, not sleeping, even before
+// it runs; so once they all sleep here, only something new can wake them.
+static bool pluginThreadsSleep()
+{
+    for (const auto& thread : pluginThreads())
+    {
+        std::ifstream statFile (thread / "stat");
+        std::string stat;
+        std::getline (statFile, stat);
+        const auto afterName = stat.rfind (')');
+        if (afterName == std::string::npos || stat.compare (afterName, 3, ") S") != 0)
+            return false;
+
+        const auto call = firstWordOf (thread / "syscall");
+        if (call == "running" || call.empty() || call[0] == '-')
+            return false;
+        const auto isOwnThread = firstWordOf (thread / "comm") == "Halvorn";
+        if (isOwnThread && ! isPollCall (call))
+            return false;
+    }
+    return true;
+}
+
+// Loaded instances, changed and left alone by their host, settle into sleep within a generous bound;
+// then the plug-in's threads and JUCE's wake at most `wakeUpsBound` times in a second.
+static void expectAtMostWakeUpsOnceSettled (long wakeUpsBound)
+{
     constexpr int instances = 16;
+    constexpr auto generousSettlingBound = std::chrono::seconds (10);
+
     RecordingHost otherHost;
     std::vector<std::unique_ptr<VstHostedEffect>> loaded;
     for (int instance = 0; instance < instances; ++instance)
@@ -360,23 +411,37 @@ TEST_F (PluginBehaviour, InstancesWithNoEditorOpenWakeNoThread)
         ASSERT_NE (loaded.back(), nullptr);
         loaded.back()->dispatch (EffectOpcode::open);
         loaded.back()->dispatch (EffectOpcode::setProgram, 0, instance % 24);
+        loaded.back()->dispatch (EffectOpcode::suspendOrResume, 0, 1);
     }
-    resume();
 
-    // On a loaded machine the threads may still be on their way to sleep.
-    constexpr int settlingSteps = 30;
-    auto before = contextSwitchesOfPluginThreads();
-    for (int step = 0; step < settlingSteps; ++step)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        const auto now = contextSwitchesOfPluginThreads();
-        const auto settled = now == before;
-        before = now;
-        if (settled)
-            break;
-    }
+    const auto deadline = std::chrono::steady_clock::now() + generousSettlingBound;
+    while (! pluginThreadsSleep() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_TRUE (pluginThreadsSleep()) << "the plug-in's threads did not settle into sleep";
+
+    const auto before = contextSwitchesOfPluginThreads();
     std::this_thread::sleep_for (std::chrono::seconds (1));
-    EXPECT_EQ (contextSwitchesOfPluginThreads() - before, 0);
+    EXPECT_LE (contextSwitchesOfPluginThreads() - before, wakeUpsBound);
+}
+
+// Instances that no editor has been opened for wake no thread at all.
+TEST_F (PluginBehaviour, InstancesWithNoEditorEverOpenWakeNoThread)
+{
+    resume();
+    expectAtMostWakeUpsOnceSettled (0);
+}
+
+// Once an editor has been open, JUCE's timer thread wakes ten times a second until the last instance
+// closes, as in any JUCE plug-in, and nothing else of the plug-in's wakes.
+TEST_F (PluginBehaviour, InstancesWakeOnlyJucesTimerThreadAfterAnEditorClosed)
+{
+    constexpr long generousWakeUpsBound = 20;
+    EditorRect* rect = nullptr;
+    ASSERT_NE (plugin->dispatch (EffectOpcode::editorQueryBounds, 0, 0, &rect), 0);
+    plugin->dispatch (EffectOpcode::editorIdleTick);
+    plugin->dispatch (EffectOpcode::editorCloseView);
+    resume();
+    expectAtMostWakeUpsOnceSettled (generousWakeUpsBound);
 }
 
 TEST_F (PluginBehaviour, EditorBoundsWithoutAWindow)
@@ -525,40 +590,78 @@ TEST_F (PluginBehaviour, ClosingNeverWaitsForAnotherHostThread)
     gui.join();
 }
 
-// Starts both calls at the same moment, each on a thread of its own, and waits for both within the
-// hang limit.
-static void atTheSameMoment (const char* what, std::function<void()> first, std::function<void()> second)
+// Starts the calls at the same moment, each on a thread of its own, and waits for all of them within
+// the hang limit.
+static void atTheSameMoment (const char* what, std::vector<std::function<void()>> calls)
 {
-    returnsInTime (what, [&first, &second] {
-        std::atomic<int> ready { 0 };
-        const auto startTogether = [&ready] {
-            ++ready;
-            while (ready < 2)
-                std::this_thread::yield();
-        };
-        std::thread other ([&] {
-            startTogether();
-            first();
-        });
-        startTogether();
-        second();
-        other.join();
+    returnsInTime (what, [&calls] {
+        std::atomic<std::size_t> ready { 0 };
+        std::vector<std::thread> threads;
+        for (auto& call : calls)
+            threads.emplace_back ([&ready, &call, count = calls.size()] {
+                ++ready;
+                while (ready < count)
+                    std::this_thread::yield();
+                call();
+            });
+        for (auto& thread : threads)
+            thread.join();
     });
 }
 
-// A host that unloads plug-ins on worker threads closes the last two at once: the runtime stops once,
-// after both threads are done with it, and starts again for the next instance.
-TEST_F (PluginBehaviour, TheLastTwoInstancesCloseOnTwoThreadsAtOnce)
+// Waits, within a generous bound, until no thread of the plug-in's or JUCE's is left. JUCE's timer
+// thread is detached: it may still be finishing when JUCE's shutdown returns.
+static bool pluginThreadsEnd()
 {
-    constexpr int rounds = 3000;
+    constexpr auto generousBound = std::chrono::seconds (10);
+    const auto deadline = std::chrono::steady_clock::now() + generousBound;
+    while (! pluginThreads().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    return pluginThreads().empty();
+}
+
+static bool ownThreadRuns()
+{
+    for (const auto& thread : pluginThreads())
+        if (firstWordOf (thread / "comm") == "Halvorn")
+            return true;
+    return false;
+}
+
+// A host that unloads plug-ins on worker threads closes the last ones at once, one of them with its
+// editor open: the runtime stops once, after all the threads are done with it, and before the last
+// close returns, so that a host may exit right then; it starts again for the next instance.
+TEST_F (PluginBehaviour, TheLastInstancesCloseOnSeveralThreadsAtOnce)
+{
+    constexpr int roundsOfTwo = 3000;
+    constexpr int roundsOfThree = 200;
     plugin->close();
 
-    for (int round = 0; round < rounds; ++round)
+    for (int round = 0; round < roundsOfTwo; ++round)
     {
         auto first = loadPlugin (host);
         auto second = loadPlugin (host);
         ASSERT_TRUE (first != nullptr && second != nullptr);
-        atTheSameMoment ("closing the last two instances at once", [&] { first->close(); }, [&] { second->close(); });
+        atTheSameMoment ("closing the last two instances at once", { [&] { first->close(); }, [&] { second->close(); } });
+    }
+
+    for (int round = 0; round < roundsOfThree; ++round)
+    {
+        std::vector<std::unique_ptr<VstHostedEffect>> last;
+        std::vector<std::function<void()>> closes;
+        for (int instance = 0; instance < 3; ++instance)
+        {
+            last.push_back (loadPlugin (host));
+            ASSERT_NE (last.back(), nullptr);
+            closes.push_back ([&closed = *last.back()] { closed.close(); });
+        }
+        EditorRect* rect = nullptr;
+        ASSERT_NE (last.front()->dispatch (EffectOpcode::editorQueryBounds, 0, 0, &rect), 0);
+        last.front()->dispatch (EffectOpcode::editorIdleTick);
+
+        atTheSameMoment ("closing the last three instances at once, one with its editor open", closes);
+        ASSERT_FALSE (ownThreadRuns()) << "round " << round << ": the plug-in's own thread outlived the last close";
+        ASSERT_TRUE (pluginThreadsEnd()) << "round " << round << ": JUCE's threads outlived the last close";
     }
 }
 
@@ -646,14 +749,14 @@ TEST_F (PluginBehaviour, ClosesRaceTheFirstEditorsOpen)
     {
         auto closing = loadPlugin (otherHost);
         ASSERT_NE (closing, nullptr);
-        atTheSameMoment ("closing an instance while another thread makes the first editor", [&] { closing->close(); }, makeFirstEditor);
+        atTheSameMoment ("closing an instance while another thread makes the first editor", { [&] { closing->close(); }, makeFirstEditor });
         plugin->dispatch (EffectOpcode::editorCloseView);
 
         atTheSameMoment ("closing an editor that is not open while another thread makes the first editor",
-                         [&] { second->dispatch (EffectOpcode::editorCloseView); }, makeFirstEditor);
+                         { [&] { second->dispatch (EffectOpcode::editorCloseView); }, makeFirstEditor });
 
         atTheSameMoment ("closing an editor while another thread opens it again",
-                         [&] { plugin->dispatch (EffectOpcode::editorCloseView); }, reopenAndIdle);
+                         { [&] { plugin->dispatch (EffectOpcode::editorCloseView); }, reopenAndIdle });
         makeFirstEditor();
         plugin->dispatch (EffectOpcode::editorCloseView);
     }

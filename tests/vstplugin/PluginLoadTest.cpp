@@ -2,10 +2,17 @@
 #include "EffectEditor.h"
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 TEST (PluginLoad, TheRecordAHostSees)
 {
@@ -109,6 +116,51 @@ TEST (PluginLoad, LoadedAgainAfterItsLibraryWasUnloaded)
         if (stillMapped != nullptr)
             dlclose (stillMapped);
     }
+}
+
+// Hosts exit with instances open, soon after closing an editor, and their own shutdown takes a while.
+// Each host process here does so; all of them end normally, with no sanitizer's report.
+TEST (PluginLoad, AHostExitsWithItsInstancesOpenSoonAfterAnEditorClosed)
+{
+    constexpr int hosts = 20;
+    constexpr auto generousHangBound = std::chrono::seconds (60);
+
+    std::vector<pid_t> running;
+    for (int host = 0; host < hosts; ++host)
+    {
+        char* arguments[] = { const_cast<char*> (HALVORN_EXITING_HOST), nullptr };
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, HALVORN_EXITING_HOST, nullptr, nullptr, arguments, environ), 0);
+        running.push_back (pid);
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + generousHangBound;
+    int exitedNormally = 0;
+    while (! running.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        for (auto host = running.begin(); host != running.end();)
+        {
+            int status = 0;
+            if (waitpid (*host, &status, WNOHANG) != *host)
+            {
+                ++host;
+                continue;
+            }
+            EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+                << "a host ended with " << (WIFEXITED (status) ? "exit status " : "signal ")
+                << (WIFEXITED (status) ? WEXITSTATUS (status) : WTERMSIG (status));
+            exitedNormally += WIFEXITED (status) && WEXITSTATUS (status) == 0 ? 1 : 0;
+            host = running.erase (host);
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    for (const auto hung : running)
+    {
+        kill (hung, SIGKILL);
+        waitpid (hung, nullptr, 0);
+    }
+    EXPECT_EQ (exitedNormally, hosts) << running.size() << " hosts hung on their way out";
 }
 
 TEST (PluginLoad, ManyInstancesOnManyThreads)

@@ -33,9 +33,9 @@
 #                     the GUI thread does not idle, three times: each time the editor shows, drawn, in
 #                     the host's window before anything idles it, and a drag on it sends automation
 #                     once the host idles again.
-#   reopened-after-quiet  the host closes the editor and idles on without one for longer than the
-#                     plug-in keeps JUCE as the editor left it, then opens a new one in the same window:
-#                     it shows, drawn, and a drag on its knob sends automation.
+#   reopened-after-quiet  the host closes the editor and idles on without one for a while, then opens
+#                     a new one in the same window: it shows, drawn, and a drag on its knob sends
+#                     automation.
 # Usage: EditorWindowTest.sh EDITOR_HOST OUTPUT_DIR [SCENARIO]   (exit 77: skipped, no Xvfb or xdotool here)
 set -euo pipefail
 host_binary="$1"

@@ -22,9 +22,9 @@
 //                        window and ends ("reopened on a worker, answered N" with what opening
 //                        answered)
 //   resume-idle          idles again ("idling again" after the first idle call)
-//   reopen-after-quiet   closes the editor, idles on without one for a while, long enough for the
-//                        plug-in's JUCE to start afresh, and opens a new one in the same window
-//                        ("reopened after quiet, answered N" with what opening answered)
+//   reopen-after-quiet   closes the editor, idles on without one for a while, and opens a new one in
+//                        the same window ("reopened after quiet, answered N" with what opening
+//                        answered)
 //   program N            selects program N ("program N selected")
 //   values               reports the parameter values ("value INDEX VALUE")
 //   raise-x-errors       makes two requests that fail on the host's own connection and reports how
@@ -71,7 +71,7 @@ namespace
 {
 // Hosts idle their editors 30 to 60 times a second.
 constexpr auto idleInterval = std::chrono::milliseconds (20);
-// Longer than the plug-in leaves JUCE as its last editor left it.
+// A user who closes the editor and comes back to it a while later.
 constexpr auto quietWithoutEditor = std::chrono::milliseconds (1500);
 
 std::mutex outputLock;
