@@ -115,7 +115,8 @@ struct Runtime
     // to the host.
     int ownerDepth = 0;
     int ownerCallsToHost = 0;
-    // Work handed to the owning host thread while it was inside a call to the host.
+    // Work handed to the owning host thread while it was inside a call to the host, and work it left
+    // for after its outermost call.
     WorkQueue handedOver;
     // What the owner has taken over to run, and the piece of it running now; touched by the owner
     // alone.

@@ -121,7 +121,7 @@ void idleUntil (Instance& idled, const std::function<bool()>& done)
 // closes an instance's editor and then the instance, both handed to the GUI thread, and the GUI thread
 // makes an editor request, which runs the editor's close. When the GUI thread unwinds, the window goes
 // before the instance it belongs to.
-TEST (EffectThreads, AnEditorAndItsInstanceClosedForANestingHolderGoInTheOrderAsked)
+TEST (EffectThreads, AnEditorAndItsInstanceClosedForANestingOwnerGoInTheOrderAsked)
 {
     Instance stays;
     auto* closed = new Instance();
@@ -149,7 +149,7 @@ TEST (EffectThreads, AnEditorAndItsInstanceClosedForANestingHolderGoInTheOrderAs
 // Another thread closes an editor a hundred thousand times while the GUI thread is inside a host
 // callback: the GUI thread runs each close it was handed once, in time that grows with their number
 // only, and returns.
-TEST (EffectThreads, AHolderRunsTheClosesHandedToItInTimeLinearInTheirNumber)
+TEST (EffectThreads, AnOwnerRunsTheClosesHandedToItInTimeLinearInTheirNumber)
 {
     constexpr int closes = 100000;
     constexpr auto generousBound = std::chrono::seconds (5);

@@ -248,7 +248,7 @@ close-in-callbacks)
     echo close-under-lock >&4
     wait_for_count '^closed under lock' 1 "closed an instance and the editor under a lock that its GUI thread waited for"
     grep -q '^closed under lock while the GUI thread waited' "$log" || fail "the automation callback never waited for the worker's lock"
-    grep -q '^editor request under lock answered 0$' "$log" || fail "an editor request did not answer at once while the thread holding JUCE was inside a call to the host"
+    grep -q '^editor request under lock answered 0$' "$log" || fail "an editor request did not answer at once while the thread owning JUCE was inside a call to the host"
     wait_for_count '^reopened' 1 "opened a new editor"
     stop_drag
     start_drag
