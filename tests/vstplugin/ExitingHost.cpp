@@ -27,12 +27,13 @@ void shutDownTheHostsOwnWork()
 
 #if defined(__SANITIZE_THREAD__)
 // Once an editor has been open, JUCE's timer thread runs until the last instance closes, as in any JUCE
-// plug-in; a host that exits before then destroys JUCE's statics under it, the lock that the timer
-// thread takes between its sleeps among them. That is JUCE's own way and harmless here: nothing else
-// takes that lock any more. Anything else the plug-in leaves racing its host's exit is still reported.
+// plug-in; a host that exits before then destroys JUCE's statics under it: the lock that the thread
+// takes between its sleeps, and the holder that it set for itself as it started. That is JUCE's own
+// way and harmless here, since nothing else uses them any more. Anything else the plug-in leaves
+// racing its host's exit is still reported.
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "race:juce::Timer::TimerThread\nmutex:juce::Timer::TimerThread\n";
+    return "race:juce::Timer::TimerThread\nmutex:juce::Timer::TimerThread\nrace:CurrentThreadHolder\n";
 }
 #endif
 
