@@ -679,8 +679,8 @@ static long peakResidentKilobytes()
 }
 
 // A plug-in scanner's threads load and close instances as fast as they can, beside busy threads of the
-// host's own: no close waits long, and the instances closed while another thread holds JUCE are freed
-// about as fast as they come, instead of piling up.
+// host's own: no close waits long, and closed instances are freed as fast as they come, instead of
+// piling up.
 TEST_F (PluginBehaviour, ThreadsThatLoadAndCloseInstancesAtOnce)
 {
     constexpr int scanners = 8;

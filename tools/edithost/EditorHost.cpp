@@ -196,7 +196,7 @@ private:
             while (! callbackWaiting && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
-            // The GUI thread holds JUCE inside a call to the host that waits for this lock, so an editor
+            // The GUI thread owns JUCE inside a call to the host that waits for this lock, so an editor
             // request from here must answer at once instead of waiting for it.
             EditorRect* rect = nullptr;
             report ("editor request under lock answered " + std::to_string (plugin.dispatch (EffectOpcode::editorQueryBounds, 0, 0, &rect)));
