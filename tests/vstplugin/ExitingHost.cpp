@@ -1,64 +1,57 @@
-// A host that exits with two instances of the plug-in still open, half a second after it closed an
-// editor, and whose own shutdown then takes two seconds, as a large host's does. Ends with 0 unless the
-// plug-in could not be loaded; a crash or a sanitizer's report while it exits ends it otherwise.
+// A host that opens and closes an editor, waits DELAY_MS, and exits with its two instances still open,
+// or, given "closed", right after closing them. Its own shutdown then takes two seconds, as a large
+// host's does. A crash or a sanitizer's report while it exits ends it with other than 0.
+// Usage: vst_exiting_host DELAY_MS open|closed
 
 #include "EffectEditor.h"
 #include "VstHost.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 namespace
 {
-constexpr auto closedEditorToExit = std::chrono::milliseconds (500);
-constexpr auto hostsOwnShutdown = std::chrono::seconds (2);
-
 // The instances the host leaves open: never closed, and where the leak checker sees them.
-VstHostedEffect* leftOpen[2] = {};
-
-void shutDownTheHostsOwnWork()
-{
-    std::this_thread::sleep_for (hostsOwnShutdown);
-}
+VstHostedEffect* instances[2] = {};
 } // namespace
 
 #if defined(__SANITIZE_THREAD__)
-// Once an editor has been open, JUCE's timer thread runs until the last instance closes, as in any JUCE
-// plug-in; a host that exits before then destroys JUCE's statics under it: the lock that the thread
-// takes between its sleeps, and the holder that it set for itself as it started. That is JUCE's own
-// way and harmless here, since nothing else uses them any more. Anything else the plug-in leaves
-// racing its host's exit is still reported.
+// JUCE's timer thread runs from the first editor to the last instance, as in any JUCE plug-in, so exit
+// destroys JUCE's statics under it: its lock, and the holder it set for itself as it started. Nothing
+// else uses them by then. Any other race with exit is still reported.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:juce::Timer::TimerThread\nmutex:juce::Timer::TimerThread\nrace:CurrentThreadHolder\n";
 }
 #endif
 
-int main()
+int main (int argc, char* argv[])
 {
-    // Registered before the library loads, so it runs after the library's static destructors.
-    std::atexit (shutDownTheHostsOwnWork);
+    if (argc != 3)
+        return 2;
 
-    for (auto& instance : leftOpen)
+    // Registered before the library loads, so it runs after the library's static destructors.
+    std::atexit ([] { std::this_thread::sleep_for (std::chrono::seconds (2)); });
+
+    for (auto& instance : instances)
     {
         std::string error;
         instance = VstHostedEffect::load (HALVORN_VST_PLUGIN, error).release();
         if (instance == nullptr)
-        {
-            std::fprintf (stderr, "%s\n", error.c_str());
             return 2;
-        }
         instance->dispatch (EffectOpcode::open);
     }
 
     EditorRect* rect = nullptr;
-    leftOpen[0]->dispatch (EffectOpcode::editorQueryBounds, 0, 0, &rect);
-    leftOpen[0]->dispatch (EffectOpcode::editorIdleTick);
-    leftOpen[0]->dispatch (EffectOpcode::editorCloseView);
+    instances[0]->dispatch (EffectOpcode::editorQueryBounds, 0, 0, &rect);
+    instances[0]->dispatch (EffectOpcode::editorIdleTick);
+    instances[0]->dispatch (EffectOpcode::editorCloseView);
 
-    std::this_thread::sleep_for (closedEditorToExit);
+    std::this_thread::sleep_for (std::chrono::milliseconds (std::atoi (argv[1])));
+    if (std::string (argv[2]) == "closed")
+        for (auto* instance : instances)
+            instance->close();
     std::exit (0);
 }

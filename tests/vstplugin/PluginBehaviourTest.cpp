@@ -329,80 +329,78 @@ static long statusValue (const std::filesystem::path& status, const std::string&
     return 0;
 }
 
-// The /proc folders of the plug-in's threads and JUCE's, by the names they give themselves.
-static std::vector<std::filesystem::path> pluginThreads()
+// The plug-in's threads and JUCE's, by the names they give themselves, with their /proc folders.
+static std::vector<std::pair<std::string, std::filesystem::path>> pluginThreads()
 {
-    std::vector<std::filesystem::path> threads;
+    std::vector<std::pair<std::string, std::filesystem::path>> threads;
     for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
     {
         std::ifstream nameFile (task.path() / "comm");
         std::string name;
         std::getline (nameFile, name);
         if (name.rfind ("Halvorn", 0) == 0 || name.rfind ("JUCE", 0) == 0)
-            threads.push_back (task.path());
+            threads.emplace_back (name, task.path());
     }
     return threads;
 }
 
-static std::string firstWordOf (const std::filesystem::path& file)
-{
-    std::ifstream stream (file);
-    std::string word;
-    stream >> word;
-    return word;
-}
-
-// How often the plug-in's threads, and JUCE's, have been switched to so far.
-static long contextSwitchesOfPluginThreads()
-{
-    long switches = 0;
-    for (const auto& thread : pluginThreads())
-        switches += statusValue (thread / "status", "voluntary_ctxt_switches")
-                    + statusValue (thread / "status", "nonvoluntary_ctxt_switches");
-    return switches;
-}
-
-// Whether a number read from a thread's syscall file is a poll, which the plug-in's own thread sleeps in.
-static bool isPollCall (const std::string& call)
-{
+// The system call that poll() enters: poll itself, or ppoll where there is none.
 #ifdef SYS_poll
-    if (call == std::to_string (SYS_poll))
-        return true;
+constexpr long pollCall = SYS_poll;
+#else
+constexpr long pollCall = SYS_ppoll;
 #endif
-    return call == std::to_string (SYS_ppoll);
+
+static bool becomesTrueWithinGenerousBound (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    return condition();
 }
 
-// Whether every thread of the plug-in's and JUCE's sleeps in a system call, the plug-in's own thread in
-// its wait for JUCE's events. A thread that something has woken is runnable, not sleeping, even before
-// it runs; so once they all sleep here, only something new can wake them.
+// Whether every thread of the plug-in's and JUCE's sleeps, the plug-in's own thread in its poll for
+// JUCE's events. A thread that something has woken is runnable even before it runs, so from here only
+// something new wakes them.
 static bool pluginThreadsSleep()
 {
-    for (const auto& thread : pluginThreads())
+    for (const auto& [name, folder] : pluginThreads())
     {
-        std::ifstream statFile (thread / "stat");
-        std::string stat;
+        std::ifstream statFile (folder / "stat"), syscallFile (folder / "syscall");
+        std::string stat, call;
         std::getline (statFile, stat);
-        const auto afterName = stat.rfind (')');
-        if (afterName == std::string::npos || stat.compare (afterName, 3, ") S") != 0)
+        syscallFile >> call;
+        if (stat.find (") S ") == std::string::npos)
             return false;
-
-        const auto call = firstWordOf (thread / "syscall");
-        if (call == "running" || call.empty() || call[0] == '-')
-            return false;
-        const auto isOwnThread = firstWordOf (thread / "comm") == "Halvorn";
-        if (isOwnThread && ! isPollCall (call))
+        if (name.rfind ("Halvorn", 0) == 0 && call != std::to_string (pollCall))
             return false;
     }
     return true;
 }
 
-// Loaded instances, changed and left alone by their host, settle into sleep within a generous bound;
-// then the plug-in's threads and JUCE's wake at most `wakeUpsBound` times in a second.
-static void expectAtMostWakeUpsOnceSettled (long wakeUpsBound)
+// How often the plug-in's threads and JUCE's wake in a second, once they have settled into sleep.
+static long wakeUpsInASecondOnceAsleep()
+{
+    EXPECT_TRUE (becomesTrueWithinGenerousBound (pluginThreadsSleep)) << "the plug-in's threads did not settle";
+    const auto switches = [] {
+        long count = 0;
+        for (const auto& [name, folder] : pluginThreads())
+            count += statusValue (folder / "status", "voluntary_ctxt_switches")
+                     + statusValue (folder / "status", "nonvoluntary_ctxt_switches");
+        return count;
+    };
+    const auto before = switches();
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    return switches() - before;
+}
+
+// Instances that a host has loaded, changed and left alone wake no thread before any editor has been
+// open. After one has, JUCE's timer thread wakes ten times a second until the last instance closes, as
+// in any JUCE plug-in, and nothing else of the plug-in's wakes.
+TEST_F (PluginBehaviour, InstancesWithNoEditorOpenWakeOnlyJucesTimerThread)
 {
     constexpr int instances = 16;
-    constexpr auto generousSettlingBound = std::chrono::seconds (10);
-
+    constexpr long generousTimerWakeUpsBound = 20;
     RecordingHost otherHost;
     std::vector<std::unique_ptr<VstHostedEffect>> loaded;
     for (int instance = 0; instance < instances; ++instance)
@@ -411,37 +409,15 @@ static void expectAtMostWakeUpsOnceSettled (long wakeUpsBound)
         ASSERT_NE (loaded.back(), nullptr);
         loaded.back()->dispatch (EffectOpcode::open);
         loaded.back()->dispatch (EffectOpcode::setProgram, 0, instance % 24);
-        loaded.back()->dispatch (EffectOpcode::suspendOrResume, 0, 1);
     }
-
-    const auto deadline = std::chrono::steady_clock::now() + generousSettlingBound;
-    while (! pluginThreadsSleep() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    ASSERT_TRUE (pluginThreadsSleep()) << "the plug-in's threads did not settle into sleep";
-
-    const auto before = contextSwitchesOfPluginThreads();
-    std::this_thread::sleep_for (std::chrono::seconds (1));
-    EXPECT_LE (contextSwitchesOfPluginThreads() - before, wakeUpsBound);
-}
-
-// Instances that no editor has been opened for wake no thread at all.
-TEST_F (PluginBehaviour, InstancesWithNoEditorEverOpenWakeNoThread)
-{
     resume();
-    expectAtMostWakeUpsOnceSettled (0);
-}
+    EXPECT_EQ (wakeUpsInASecondOnceAsleep(), 0) << "before any editor";
 
-// Once an editor has been open, JUCE's timer thread wakes ten times a second until the last instance
-// closes, as in any JUCE plug-in, and nothing else of the plug-in's wakes.
-TEST_F (PluginBehaviour, InstancesWakeOnlyJucesTimerThreadAfterAnEditorClosed)
-{
-    constexpr long generousWakeUpsBound = 20;
     EditorRect* rect = nullptr;
     ASSERT_NE (plugin->dispatch (EffectOpcode::editorQueryBounds, 0, 0, &rect), 0);
     plugin->dispatch (EffectOpcode::editorIdleTick);
     plugin->dispatch (EffectOpcode::editorCloseView);
-    resume();
-    expectAtMostWakeUpsOnceSettled (generousWakeUpsBound);
+    EXPECT_LE (wakeUpsInASecondOnceAsleep(), generousTimerWakeUpsBound) << "after an editor closed";
 }
 
 TEST_F (PluginBehaviour, EditorBoundsWithoutAWindow)
@@ -609,25 +585,6 @@ static void atTheSameMoment (const char* what, std::vector<std::function<void()>
     });
 }
 
-// Waits, within a generous bound, until no thread of the plug-in's or JUCE's is left. JUCE's timer
-// thread is detached: it may still be finishing when JUCE's shutdown returns.
-static bool pluginThreadsEnd()
-{
-    constexpr auto generousBound = std::chrono::seconds (10);
-    const auto deadline = std::chrono::steady_clock::now() + generousBound;
-    while (! pluginThreads().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    return pluginThreads().empty();
-}
-
-static bool ownThreadRuns()
-{
-    for (const auto& thread : pluginThreads())
-        if (firstWordOf (thread / "comm") == "Halvorn")
-            return true;
-    return false;
-}
-
 // A host that unloads plug-ins on worker threads closes the last ones at once, one of them with its
 // editor open: the runtime stops once, after all the threads are done with it, and before the last
 // close returns, so that a host may exit right then; it starts again for the next instance.
@@ -660,8 +617,10 @@ TEST_F (PluginBehaviour, TheLastInstancesCloseOnSeveralThreadsAtOnce)
         last.front()->dispatch (EffectOpcode::editorIdleTick);
 
         atTheSameMoment ("closing the last three instances at once, one with its editor open", closes);
-        ASSERT_FALSE (ownThreadRuns()) << "round " << round << ": the plug-in's own thread outlived the last close";
-        ASSERT_TRUE (pluginThreadsEnd()) << "round " << round << ": JUCE's threads outlived the last close";
+        // JUCE's timer thread is detached: it may still be finishing when JUCE's shutdown returns.
+        for (const auto& [name, folder] : pluginThreads())
+            ASSERT_NE (name.rfind ("Halvorn", 0), 0u) << "round " << round << ": the own thread outlived the last close";
+        ASSERT_TRUE (becomesTrueWithinGenerousBound ([] { return pluginThreads().empty(); })) << "round " << round;
     }
 }
 

@@ -118,49 +118,36 @@ TEST (PluginLoad, LoadedAgainAfterItsLibraryWasUnloaded)
     }
 }
 
-// Hosts exit with instances open, soon after closing an editor, and their own shutdown takes a while.
-// Each host process here does so; all of them end normally, with no sanitizer's report.
-TEST (PluginLoad, AHostExitsWithItsInstancesOpenSoonAfterAnEditorClosed)
+// Hosts exit at any moment after an editor closed, with instances open or right after their last close
+// returned, while the editor's timers and JUCE's run down; their own shutdown takes a while. All of
+// them end normally, with no sanitizer's report.
+TEST (PluginLoad, HostsExitAtEveryMomentAfterAnEditorClosed)
 {
-    constexpr int hosts = 20;
-    constexpr auto generousHangBound = std::chrono::seconds (60);
-
-    std::vector<pid_t> running;
-    for (int host = 0; host < hosts; ++host)
-    {
-        char* arguments[] = { const_cast<char*> (HALVORN_EXITING_HOST), nullptr };
-        pid_t pid = 0;
-        ASSERT_EQ (posix_spawn (&pid, HALVORN_EXITING_HOST, nullptr, nullptr, arguments, environ), 0);
-        running.push_back (pid);
-    }
-
-    const auto deadline = std::chrono::steady_clock::now() + generousHangBound;
-    int exitedNormally = 0;
-    while (! running.empty() && std::chrono::steady_clock::now() < deadline)
-    {
-        for (auto host = running.begin(); host != running.end();)
+    constexpr int moments = 20;
+    constexpr int momentStepMs = 60;
+    std::vector<pid_t> hosts;
+    for (int moment = 0; moment < moments; ++moment)
+        for (const char* instances : { "open", "closed" })
         {
-            int status = 0;
-            if (waitpid (*host, &status, WNOHANG) != *host)
-            {
-                ++host;
-                continue;
-            }
-            EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-                << "a host ended with " << (WIFEXITED (status) ? "exit status " : "signal ")
-                << (WIFEXITED (status) ? WEXITSTATUS (status) : WTERMSIG (status));
-            exitedNormally += WIFEXITED (status) && WEXITSTATUS (status) == 0 ? 1 : 0;
-            host = running.erase (host);
+            auto delay = std::to_string (moment * momentStepMs);
+            char* arguments[] = { const_cast<char*> (HALVORN_EXITING_HOST), delay.data(), const_cast<char*> (instances), nullptr };
+            ASSERT_EQ (posix_spawn (&hosts.emplace_back(), HALVORN_EXITING_HOST, nullptr, nullptr, arguments, environ), 0);
         }
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
 
-    for (const auto hung : running)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    for (const auto host : hosts)
     {
-        kill (hung, SIGKILL);
-        waitpid (hung, nullptr, 0);
+        int status = -1;
+        pid_t ended = 0;
+        while ((ended = waitpid (host, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        if (ended == 0)
+        {
+            kill (host, SIGKILL);
+            waitpid (host, nullptr, 0);
+        }
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "wait status " << status << " (-1: hung)";
     }
-    EXPECT_EQ (exitedNormally, hosts) << running.size() << " hosts hung on their way out";
 }
 
 TEST (PluginLoad, ManyInstancesOnManyThreads)
