@@ -344,7 +344,6 @@ void serveUntilStopped (Runtime& state)
     }
 
     // No instance and no host thread is left: JUCE is the own thread's again, to shut down.
-    setOwner (state, Owner::ownThread);
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     state.ownThreadServesJuce = false;
 }
