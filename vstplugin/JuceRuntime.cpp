@@ -115,6 +115,8 @@ struct Runtime
     // to the host.
     int ownerDepth = 0;
     int ownerCallsToHost = 0;
+    // Host threads waiting for the owner to let go, so that one of them takes JUCE next.
+    int hostThreadsWaiting = 0;
     // Work handed to the owning host thread while it was inside a call to the host, and work it left
     // for after its outermost call.
     WorkQueue handedOver;
@@ -265,7 +267,9 @@ void leaveForAfterUnwinding (Runtime& state, std::function<void()> work)
 // else does; false while the owner is inside a call to the host, which may be waiting for the caller.
 bool waitUntilNoOtherHostThreadOwns (Runtime& state, Lock& lock)
 {
+    ++state.hostThreadsWaiting;
     state.changed.wait (lock, [&state] { return state.owner != Owner::hostThread || state.ownerCallsToHost > 0; });
+    --state.hostThreadsWaiting;
     return state.owner != Owner::hostThread;
 }
 
@@ -288,17 +292,18 @@ void take (Runtime& state, Lock& lock, int callsUnderWay)
 
 // The owner's outermost call has ended: it does all the work handed to it, and lets go. Each batch is
 // what was handed over before it; a later batch comes only from threads that handed work over while
-// the owner called the host from inside the batch before, and left without waiting for it. With no
-// editor left, JUCE goes back to the own thread, and the caller goes on only once that thread has
-// claimed it, or a host thread has taken it first, since JUCE reads which thread is its message
-// thread without a lock. With an editor open, JUCE waits for the next host thread to take it.
+// the owner called the host from inside the batch before, and left without waiting for it. With an
+// editor open, or a host thread waiting for it, JUCE waits for the next host thread to take it, and
+// the own thread is not woken for nothing. Otherwise JUCE goes back to the own thread, and the caller
+// goes on only once that thread has claimed it, or a host thread has taken it first, since JUCE reads
+// which thread is its message thread without a lock.
 void letGo (Runtime& state, Lock& lock)
 {
     do
         runHandedOver (state, lock, true);
     while (! state.handedOver.empty());
 
-    if (state.editorWindows > 0)
+    if (state.editorWindows > 0 || state.hostThreadsWaiting > 0)
     {
         setOwner (state, Owner::nobody);
         return;
