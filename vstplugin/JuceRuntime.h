@@ -24,8 +24,8 @@ public:
 // - A host thread owns it from the moment it takes it until its outermost call into the plug-in
 //   returns, with the calls that the host makes back into the plug-in from inside it. Linux hosts
 //   expect their editors' requests on the thread that calls them, so editor calls take it.
-// - Nobody owns it between host calls while an editor is open: the own thread stays paused, and the
-//   next editor call takes it at once.
+// - Nobody owns it between host calls while an editor is open, and while a host thread that waited
+//   for it takes it over: the own thread stays paused, and the next host thread takes it at once.
 //
 // No wait can close a circle through the host: a host thread waits only for an owner that runs the
 // plug-in's own code and is not inside a call to the host, and such an owner waits for nothing but the
